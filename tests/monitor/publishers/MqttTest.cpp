@@ -527,7 +527,8 @@ TEST(Mqtt, PasswordInTheAddressIsRefusedWithoutShowingIt)
         runMonitor(QStringList{"live", "--mqtt", "mqtt://truck:battery#staple@127.0.0.1/fleet"} +
                    bus.options() + sampleOptions());
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.diagnostics.contains("option --mqtt must not contain a user or a password"))
+    EXPECT_TRUE(
+        run.diagnostics.contains("option --mqtt needs an address without a user or a password"))
         << run.diagnostics.toStdString();
     EXPECT_TRUE(run.diagnostics.contains("--mqtt-login"));
     EXPECT_FALSE(run.diagnostics.contains("battery"));
